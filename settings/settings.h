@@ -1,0 +1,133 @@
+#pragma once
+
+// The settings store. The process-wide record `Settings`, one field
+// per key of the settings file quorvane.ini, and the operations that fill it
+// and write it back.
+//
+// On this platform the file lives in the per-user configuration folder
+// ($XDG_CONFIG_HOME/quorvane/, by default ~/.config/quorvane/), which plays
+// the role of the Windows directory, and the system proxy comes from the
+// environment's http_proxy (else HTTP_PROXY) in place of the registry.
+//
+// Every function here runs on the user-interface thread; nothing is locked.
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "settings/ini_file.h"
+
+namespace settings_detail {
+constexpr std::chrono::year_month_day Date(int year, unsigned month, unsigned day) {
+    return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{month},
+                                       std::chrono::day{day}};
+}
+}  // namespace settings_detail
+
+// One field per key, named after the key (blanks dropped). The initial values
+// are the built-in defaults, so TSettings{} is the record that
+// SetDefaultSettings starts from (before the system proxy is read).
+struct TSettings {
+    // [Proxy]
+    bool UseProxy = false;               // "Use Proxy"
+    std::string ProxyHost;               // "Proxy Host"
+    int ProxyPort = 80;                  // "Proxy Port"
+    bool UseLocalPort = false;           // "Use Local Port" (kept, not used)
+    int LocalPort = 0;                   // "Local Port" (kept, not used)
+    bool UseProxyAuthorization = false;  // "Use Proxy Authorization"
+    std::string ProxyUsername;           // "Proxy Username"
+    std::string ProxyPassword;           // "Proxy Password" (plain text)
+
+    // [Main]
+    int Status = 0;  // 1 = main window was maximized when it last closed
+    int Height = 410;
+    int Width = 640;
+    int Left = 50;
+    int Top = 50;
+    int OutBarWidth = 105;  // "OutBar Width"
+    std::array<int, 7> SenateColWidths{0, 37, 25, 35, 110, 161, 185};
+    std::array<int, 8> HouseColWidths{0, 37, 25, 32, 32, 114, 161, 185};
+    std::array<int, 5> PresColWidths{0, 37, 110, 160, 245};
+    std::array<int, 7> LeaderColWidths{0, 0, 100, 80, 110, 160, 245};
+    int OddRowColor = 16770775;  // red in bits 0-7, green 8-15, blue 16-23
+    int EvenRowColor = 14148351;
+
+    // [File Dates]: the date of the installed copy of each list file.
+    std::chrono::year_month_day Senate = settings_detail::Date(1999, 5, 1);      // senate.dat
+    std::chrono::year_month_day House = settings_detail::Date(1999, 9, 20);      // house.dat
+    std::chrono::year_month_day Leaders = settings_detail::Date(1999, 8, 29);    // leaders.dat
+    std::chrono::year_month_day Parliament = settings_detail::Date(1999, 6, 1);  // legis.dat
+    std::chrono::year_month_day Misc = settings_detail::Date(2000, 7, 17);       // misc.dat
+
+    // [Mail]
+    std::string SMTPServer;      // "SMTP Server"
+    std::string EmailUser;       // "email User"
+    std::string ReplyTo;         // "ReplyTo"
+    int MaxRecipients = 99;      // "Max Recipients"
+    bool UseRemoteEmail = true;  // read as "UseRemoteEmail", written as "UseRemoteEMail"
+
+    // [Contact]
+    bool UseContact = true;
+    std::string Name;
+    std::string Street1;
+    std::string Street2;
+    std::string City;
+    std::string State;
+    std::string ZipCode;
+    std::string UHomeP;
+    std::string UWorkP;
+    std::string UFax;
+    std::string UDist;
+
+    bool operator==(const TSettings&) const = default;
+};
+
+// The process-wide settings record.
+extern TSettings Settings;
+
+// True when the settings file did not exist at start (set by StartSettings).
+// The main window clears it at the end of its first-run sequence.
+extern bool FirstRun;
+
+// quorvane.ini in $XDG_CONFIG_HOME/quorvane/ ($XDG_CONFIG_HOME when set to an
+// absolute path, else $HOME/.config, else the user's home from the password
+// database). The folder is created (mode 0700) when missing.
+std::string SettingsFilePath();
+
+// Puts every built-in default into Settings, then calls ReadSystemProxy.
+void SetDefaultSettings();
+
+// Overwrites UseProxy, ProxyHost and ProxyPort from the system proxy: the
+// environment's http_proxy, else HTTP_PROXY, stands for the registry. Set and
+// non-empty means "ProxyEnable" 1 and its value is "ProxyServer", parsed by the
+// registry's algorithm after ReduceProxyUrl; unset (or empty) means "ProxyEnable" 0
+// and no "ProxyServer", so ProxyHost and ProxyPort keep their values.
+void ReadSystemProxy();
+
+// The registry's form of an environment proxy value: a value starting with
+// "http://" or "https://" (any letter case) loses its user part and whatever
+// follows the host and port ("/", "?" or "#" and beyond) and is given back as
+// "http://HOST[:PORT]"; any other value is returned unchanged.
+// "http://user:secret@proxy.example:3128/" -> "http://proxy.example:3128".
+std::string ReduceProxyUrl(std::string_view value);
+
+// Reads every key of the settings file into Settings, each with the field's
+// current value as default (the File Dates keys with "01/01/1990", a date that
+// does not convert giving today's date; a width list that is not exactly N
+// non-negative integers giving the key's built-in default list). A missing or
+// unreadable file leaves the fields as they are. Then applies the Use Proxy
+// invariant.
+void LoadSettings();
+
+// Applies the Use Proxy invariant to Settings and writes every field to the
+// settings file, in the fixed key order, replacing the file once (durably).
+// Raises ESettingsWriteError ("Unable to write to <path>") when the system
+// refuses; the file is then left exactly as it was.
+void SaveSettings();
+
+// The start-up sequence (the main window calls it while it is created):
+// SetDefaultSettings; then LoadSettings and FirstRun := false when the file
+// exists, otherwise FirstRun := true and SaveSettings (which creates the file;
+// its ESettingsWriteError goes to the caller).
+void StartSettings();
