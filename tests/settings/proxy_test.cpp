@@ -35,7 +35,7 @@ TEST_P(ProxyTable, RowHolds) {
 
 // The registry algorithm's example table; a set variable means "ProxyEnable" 1.
 INSTANTIATE_TEST_SUITE_P(
-    PartTable, ProxyTable,
+    RegistryExamples, ProxyTable,
     ::testing::Values(ProxyRow{"http=P:3128;ftp=Q:21", "P", 3128, true},
                       ProxyRow{"P:8080", "P", 8080, true}, ProxyRow{"http://P", "P", 80, true},
                       ProxyRow{"ftp=Q:21", "", 80, false}, ProxyRow{"P:abc", "P", 80, true},
@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProxyRow{"http://us:p@ss@proxy.example:3128", "proxy.example", 3128, true},
                       ProxyRow{"http://proxy.example:3128?x=1", "proxy.example", 3128, true},
                       ProxyRow{"http://:3128/", "", 3128, false},
-                      ProxyRow{"10.0.0.1:3128", "10.0.0.1", 3128, true}));
+                      ProxyRow{"10.0.0.1:3128", "10.0.0.1", 3128, true},
+                      // Proxies that take no HTTP requests are no HTTP proxy.
+                      ProxyRow{"socks5://p:1080", "", 80, false},
+                      ProxyRow{"SOCKS5H://user@p:1080/", "", 80, false}));
 
 TEST(ReduceProxyUrl, DropsUserPartAndPathAndKeepsOtherValues) {
     EXPECT_EQ(ReduceProxyUrl("http://user:secret@proxy.example:3128/"),
@@ -107,14 +110,17 @@ TEST_F(SystemProxy, UpperCaseVariableIsTheFallback) {
     EXPECT_EQ(Settings.ProxyPort, 3128);
 }
 
-TEST_F(SystemProxy, ListWithoutHttpEntryClearsTheHost) {
-    Settings.ProxyHost = "earlier.example";
-    Settings.ProxyPort = 81;
-    env_["http_proxy"] = "https=S:443;ftp=Q:21";
-    ReadSystemProxy();
-    EXPECT_FALSE(Settings.UseProxy);
-    EXPECT_EQ(Settings.ProxyHost, "");
-    EXPECT_EQ(Settings.ProxyPort, 81);
+TEST_F(SystemProxy, ListWithoutHttpEntryOrOtherSchemeClearsTheHost) {
+    for (const char* value : {"https=S:443;ftp=Q:21", "socks5://S:1080"}) {
+        Settings.UseProxy = true;
+        Settings.ProxyHost = "earlier.example";
+        Settings.ProxyPort = 81;
+        env_["http_proxy"] = value;
+        ReadSystemProxy();
+        EXPECT_FALSE(Settings.UseProxy) << value;
+        EXPECT_EQ(Settings.ProxyHost, "") << value;
+        EXPECT_EQ(Settings.ProxyPort, 81) << value;
+    }
 }
 
 TEST_F(SystemProxy, EmptyHostTurnsTheProxyOff) {
